@@ -262,9 +262,12 @@ void TestFtpWindows::browseAndComposePlan()
     checkRow(list, rowNamed(list, QStringLiteral("Upper Folder")));
     click(files, "sb_Leadin");
     auto *plan = child<QTreeWidget>(files, "lv_PlanFileList");
-    const QString prefix = QStringLiteral("ftp://op:secret@127.0.0.1:%1").arg(m_server->port());
+    // The address is shown without its password and kept with it.
+    const QString prefix = QStringLiteral("ftp://op:****@127.0.0.1:%1").arg(m_server->port());
     QCOMPARE(GuiUtil::column(plan, 0), QStringList({"clip one.mpg"}));
     QCOMPARE(GuiUtil::column(plan, 1), QStringList({prefix + "/pub/video/clip one.mpg"}));
+    QCOMPARE(plan->topLevelItem(0)->data(1, Qt::UserRole).toString(),
+             QStringLiteral("ftp://op:secret@127.0.0.1:%1/pub/video/clip one.mpg").arg(m_server->port()));
     click(files, "sb_LeadinAll");
     QCOMPARE(GuiUtil::column(plan, 0), QStringList({"clip one.mpg", "b.mpg", "clip one.mpg"}));
 
